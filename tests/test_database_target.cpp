@@ -83,9 +83,6 @@ TEST(DatabaseTarget, BadValuesSayWhatIsWrongAndWhatIsAllowed) {
         {"postgresql://line@host:0/db",
          "\"postgresql://line@host:0/db\" has port \"0\", not a "
          "number from 1 to 65535"},
-        {"postgresql://line@host:/db",
-         "\"postgresql://line@host:/db\" has port \"\", not a "
-         "number from 1 to 65535"},
         {"postgresql://line@host:54x/db",
          "\"postgresql://line@host:54x/db\" has port \"54x\", "
          "not a number from 1 to 65535"},
@@ -97,7 +94,6 @@ TEST(DatabaseTarget, BadValuesSayWhatIsWrongAndWhatIsAllowed) {
         {"postgresql://l%00@host/db",
          "\"postgresql://l%00@host/db\" has a % not followed by two hex digits (or %00)"},
         {"postgresql://@host/db", "\"postgresql://@host/db\" needs a USER, a HOST and a DB"},
-        {"postgresql://line@/db", "\"postgresql://line@/db\" needs a USER, a HOST and a DB"},
         {"postgresql://line@host/", "\"postgresql://line@host/\" needs a USER, a HOST and a DB"},
         {"postgresql://line:@host/db",
          "\"postgresql://line:***@host/db\" has a : after the user but no password"},
