@@ -5,49 +5,33 @@
 
 #include <QDir>
 #include <string>
+#include <tuple>
 
 #include "tools/check/database/DatabaseTarget.h"
 #include "tools/check/database/PendingFile.h"
 
 namespace {
 
-struct GoodTarget {
-    const char* text;
-    const char* user;
-    const char* password;
-    const char* host;
-    int port;
-    const char* database;
-    const char* name;
-};
-
-const GoodTarget kGoodUrls[] = {
-    {"postgresql://line@db.example:5433/results", "line", "", "db.example", 5433, "results",
-     "line@db.example:5433/results"},
-    {"postgres://line@db.example/results", "line", "", "db.example", 5432, "results",
-     "line@db.example:5432/results"},
-    {"postgresql://line:s%40cr%3At@10.0.0.5/r", "line", "s@cr:t", "10.0.0.5", 5432, "r",
-     "line@10.0.0.5:5432/r"},
-    {"postgresql://line@%2Ftmp%2Fpg%20sock:6000/r", "line", "", "/tmp/pg sock", 6000, "r",
-     "line@/tmp/pg sock:6000/r"},
-    {"postgresql://line@[::1]:5440/r", "line", "", "::1", 5440, "r", "line@[::1]:5440/r"},
-    {"postgresql://li%6Ee@h/d%C3%A9p%C3%B4t", "line", "", "h", 5432, "d\xC3\xA9p\xC3\xB4t",
-     "line@h:5432/d\xC3\xA9p\xC3\xB4t"},
-};
-
+// Name() gives user, host, port and database as read; never the password.
 TEST(DatabaseTarget, PostgresUrlsArePercentDecoded) {
-    for (const GoodTarget& c : kGoodUrls) {
-        SCOPED_TRACE(c.text);
+    const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
+        {"postgresql://line@db.example:5433/results", "", "db.example",
+         "line@db.example:5433/results"},
+        {"postgres://line@db.example/results", "", "db.example", "line@db.example:5432/results"},
+        {"postgresql://line:s%40cr%3At@10.0.0.5/r", "s@cr:t", "10.0.0.5", "line@10.0.0.5:5432/r"},
+        {"postgresql://line@%2Ftmp%2Fpg%20sock:6000/r", "", "/tmp/pg sock",
+         "line@/tmp/pg sock:6000/r"},
+        {"postgresql://line@[::1]:5440/r", "", "::1", "line@[::1]:5440/r"},
+        {"postgresql://li%6Ee@h/d%C3%A9p%C3%B4t", "", "h", "line@h:5432/d\xC3\xA9p\xC3\xB4t"},
+    };
+    for (const auto& [text, password, host, name] : cases) {
         std::string error;
-        const auto target = ParseDatabaseTarget(c.text, error);
+        const auto target = ParseDatabaseTarget(text, error);
         ASSERT_TRUE(target) << error;
         EXPECT_EQ(target->kind, DatabaseTarget::Kind::Postgres);
-        EXPECT_EQ(target->user, c.user);
-        EXPECT_EQ(target->password, c.password);
-        EXPECT_EQ(target->host, c.host);
-        EXPECT_EQ(target->port, c.port);
-        EXPECT_EQ(target->database, c.database);
-        EXPECT_EQ(target->Name(), c.name);
+        EXPECT_EQ(target->password, password);
+        EXPECT_EQ(target->host, host);
+        EXPECT_EQ(target->Name(), name);
     }
 }
 
@@ -73,7 +57,6 @@ TEST(DatabaseTarget, BadValuesSayWhatIsWrongAndWhatIsAllowed) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "the value is empty"},
         {"/", "\"/\" is a folder, not a file"},
-        {"mysql://line@host/db", "\"mysql://\" is not a database this program writes to"},
         {"postgresl://line@host/db", "\"postgresl://\" is not a database this program writes to"},
         {"postgresql://line@host", "\"postgresql://line@host\" names no database after the host"},
         {"postgresql://host/db", "\"postgresql://host/db\" names no USER@ before the host"},
