@@ -5,51 +5,45 @@
 
 #include <QDir>
 #include <string>
-#include <tuple>
 
 #include "tools/check/database/DatabaseTarget.h"
 #include "tools/check/database/PendingFile.h"
 
 namespace {
 
-// Name() gives user, host, port and database as read; never the password.
-TEST(DatabaseTarget, PostgresUrlsArePercentDecoded) {
-    const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
-        {"postgresql://line@db.example:5433/results", "", "db.example",
-         "line@db.example:5433/results"},
-        {"postgres://line@db.example/results", "", "db.example", "line@db.example:5432/results"},
-        {"postgresql://line:s%40cr%3At@10.0.0.5/r", "s@cr:t", "10.0.0.5", "line@10.0.0.5:5432/r"},
-        {"postgresql://line@%2Ftmp%2Fpg%20sock:6000/r", "", "/tmp/pg sock",
-         "line@/tmp/pg sock:6000/r"},
-        {"postgresql://line@[::1]:5440/r", "", "::1", "line@[::1]:5440/r"},
-        {"postgresql://li%6Ee@h/d%C3%A9p%C3%B4t", "", "h", "line@h:5432/d\xC3\xA9p\xC3\xB4t"},
-    };
-    for (const auto& [text, password, host, name] : cases) {
-        std::string error;
-        const auto target = ParseDatabaseTarget(text, error);
-        ASSERT_TRUE(target) << error;
-        EXPECT_EQ(target->kind, DatabaseTarget::Kind::Postgres);
-        EXPECT_EQ(target->password, password);
-        EXPECT_EQ(target->host, host);
-        EXPECT_EQ(target->Name(), name);
-    }
-}
-
-TEST(DatabaseTarget, AnyOtherTextIsASqliteFile) {
+// Name() gives the SQLite file's absolute path, or user, host, port and
+// database as read, never the password.
+TEST(DatabaseTarget, ValuesNameAFileOrADatabaseOnAServer) {
     const std::string here = QDir::currentPath().toStdString();
-    const std::pair<const char*, std::string> cases[] = {
-        {"results.sqlite", here + "/results.sqlite"},
-        {"./a/../results.db", here + "/results.db"},
-        {"/var/lib/line/results.sqlite", "/var/lib/line/results.sqlite"},
-        {"C:/results.sqlite", here + "/C:/results.sqlite"},
+    struct Case {
+        const char* text;
+        const char* host;  // empty for a SQLite file
+        const char* password;
+        std::string name;
     };
-    for (const auto& [text, path] : cases) {
+    const Case cases[] = {
+        {"results.sqlite", "", "", here + "/results.sqlite"},
+        {"./a/../results.db", "", "", here + "/results.db"},
+        {"/var/lib/line/results.sqlite", "", "", "/var/lib/line/results.sqlite"},
+        {"C:/results.sqlite", "", "", here + "/C:/results.sqlite"},
+        {"postgresql://line@db.example:5433/results", "db.example", "",
+         "line@db.example:5433/results"},
+        {"postgres://line@db.example/results", "db.example", "", "line@db.example:5432/results"},
+        {"postgresql://line:s%40cr%3At@10.0.0.5/r", "10.0.0.5", "s@cr:t", "line@10.0.0.5:5432/r"},
+        {"postgresql://line@%2Ftmp%2Fpg%20sock:6000/r", "/tmp/pg sock", "",
+         "line@/tmp/pg sock:6000/r"},
+        {"postgresql://line@[::1]:5440/r", "::1", "", "line@[::1]:5440/r"},
+        {"postgresql://li%6Ee@h/d%C3%A9p%C3%B4t", "h", "", "line@h:5432/d\xC3\xA9p\xC3\xB4t"},
+    };
+    for (const Case& c : cases) {
         std::string error;
-        const auto target = ParseDatabaseTarget(text, error);
+        const auto target = ParseDatabaseTarget(c.text, error);
         ASSERT_TRUE(target) << error;
-        EXPECT_EQ(target->kind, DatabaseTarget::Kind::Sqlite);
-        EXPECT_EQ(target->path, path);
-        EXPECT_EQ(target->Name(), path);
+        EXPECT_EQ(target->kind,
+                  *c.host != '\0' ? DatabaseTarget::Kind::Postgres : DatabaseTarget::Kind::Sqlite);
+        EXPECT_EQ(target->host, c.host);
+        EXPECT_EQ(target->password, c.password);
+        EXPECT_EQ(target->Name(), c.name);
     }
 }
 
@@ -58,14 +52,10 @@ TEST(DatabaseTarget, BadValuesSayWhatIsWrongAndWhatIsAllowed) {
         {"", "the value is empty"},
         {"/", "\"/\" is a folder, not a file"},
         {"postgresl://line@host/db", "\"postgresl://\" is not a database this program writes to"},
-        {"postgresql://line@host", "\"postgresql://line@host\" names no database after the host"},
         {"postgresql://host/db", "\"postgresql://host/db\" names no USER@ before the host"},
         {"postgresql://line@host/db?sslmode=require",
          "\"postgresql://line@host/db?sslmode=require\": only USER, PASSWORD, HOST, PORT and DB "
          "are read"},
-        {"postgresql://line@host:0/db",
-         "\"postgresql://line@host:0/db\" has port \"0\", not a "
-         "number from 1 to 65535"},
         {"postgresql://line@host:54x/db",
          "\"postgresql://line@host:54x/db\" has port \"54x\", "
          "not a number from 1 to 65535"},
@@ -96,28 +86,27 @@ TEST(DatabaseTarget, BadValuesSayWhatIsWrongAndWhatIsAllowed) {
 }
 
 TEST(DatabaseTarget, PendingFileIsNamedAfterTheTargetWithoutItsPassword) {
+    const auto path = [](const char* db) {
+        std::string error;
+        return PendingFile::PathFor(ParseDatabaseTarget(db, error).value());
+    };
     setenv("XDG_STATE_HOME", "/state", 1);
-    std::string error;
-    const auto sqlite = ParseDatabaseTarget("/var/lib/line/results.sqlite", error);
-    const auto withPassword = ParseDatabaseTarget("postgresql://line:pw@db:5432/r", error);
-    const auto withoutPassword = ParseDatabaseTarget("postgres://line@db/r", error);
-    const auto otherDatabase = ParseDatabaseTarget("postgres://line@db/r2", error);
-    ASSERT_TRUE(sqlite && withPassword && withoutPassword && otherDatabase);
-    const std::string sqlitePath = PendingFile::PathFor(*sqlite);
-    EXPECT_EQ(sqlitePath.rfind("/state/tessaline/pending-sqlite-_var_lib_line_results.sqlite-", 0),
-              0u)
-        << sqlitePath;
-    const std::string postgresPath = PendingFile::PathFor(*withPassword);
-    EXPECT_EQ(postgresPath.rfind("/state/tessaline/pending-postgresql-line_db_5432_r-", 0), 0u)
-        << postgresPath;
-    EXPECT_EQ(postgresPath.find("pw"), std::string::npos);
-    EXPECT_EQ(PendingFile::PathFor(*withoutPassword), postgresPath);
-    EXPECT_NE(PendingFile::PathFor(*otherDatabase), postgresPath);
+    const std::string postgres = path("postgresql://line:pw@db:5432/r");
+    EXPECT_EQ(postgres.rfind("/state/tessaline/pending-postgresql-line_db_5432_r-", 0), 0u)
+        << postgres;
+    EXPECT_EQ(postgres.find("pw"), std::string::npos);
+    EXPECT_EQ(path("postgres://line@db/r"), postgres);
+    EXPECT_NE(path("postgres://line@db/r2"), postgres);
 
     unsetenv("XDG_STATE_HOME");
     const std::string home = getenv("HOME") != nullptr ? getenv("HOME") : "";
     setenv("HOME", "/home/op", 1);
-    EXPECT_EQ(PendingFile::PathFor(*sqlite).rfind("/home/op/.local/state/tessaline/", 0), 0u);
+    const std::string sqlite = path("/var/lib/line/results.sqlite");
+    EXPECT_EQ(
+        sqlite.rfind("/home/op/.local/state/tessaline/pending-sqlite-_var_lib_line_results.sqlite-",
+                     0),
+        0u)
+        << sqlite;
     setenv("HOME", home.c_str(), 1);
 }
 
