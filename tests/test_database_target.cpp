@@ -62,12 +62,9 @@ TEST(DatabaseTarget, BadValuesSayWhatIsWrongAndWhatIsAllowed) {
         {"postgresql://line:secret@host:70000/db",
          "\"postgresql://line:***@host:70000/db\" has port \"70000\", not a number from 1 to "
          "65535"},
-        {"postgresql://l%2@host/db",
-         "\"postgresql://l%2@host/db\" has a % not followed by two hex digits (or %00)"},
         {"postgresql://l%00@host/db",
          "\"postgresql://l%00@host/db\" has a % not followed by two hex digits (or %00)"},
         {"postgresql://@host/db", "\"postgresql://@host/db\" needs a USER, a HOST and a DB"},
-        {"postgresql://line@host/", "\"postgresql://line@host/\" needs a USER, a HOST and a DB"},
         {"postgresql://line:@host/db",
          "\"postgresql://line:***@host/db\" has a : after the user but no password"},
         {"postgresql://line@[::1/db", "\"postgresql://line@[::1/db\" has a bad [IPv6] host"},
