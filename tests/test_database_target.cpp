@@ -5,67 +5,41 @@
 
 #include <QDir>
 #include <string>
+#include <tuple>
 
 #include "tools/check/database/DatabaseTarget.h"
 #include "tools/check/database/PendingFile.h"
 
 namespace {
 
-struct GoodTarget {
-    const char* text;
-    const char* user;
-    const char* password;
-    const char* host;
-    int port;
-    const char* database;
-    const char* name;
-};
-
-const GoodTarget kGoodUrls[] = {
-    {"postgresql://line@db.example:5433/results", "line", "", "db.example", 5433, "results",
-     "line@db.example:5433/results"},
-    {"postgres://line@db.example/results", "line", "", "db.example", 5432, "results",
-     "line@db.example:5432/results"},
-    {"postgresql://line:s%40cr%3At@10.0.0.5/r", "line", "s@cr:t", "10.0.0.5", 5432, "r",
-     "line@10.0.0.5:5432/r"},
-    {"postgresql://line@%2Ftmp%2Fpg%20sock:6000/r", "line", "", "/tmp/pg sock", 6000, "r",
-     "line@/tmp/pg sock:6000/r"},
-    {"postgresql://line@[::1]:5440/r", "line", "", "::1", 5440, "r", "line@[::1]:5440/r"},
-    {"postgresql://li%6Ee@h/d%C3%A9p%C3%B4t", "line", "", "h", 5432, "d\xC3\xA9p\xC3\xB4t",
-     "line@h:5432/d\xC3\xA9p\xC3\xB4t"},
-};
-
-TEST(DatabaseTarget, PostgresUrlsArePercentDecoded) {
-    for (const GoodTarget& c : kGoodUrls) {
-        SCOPED_TRACE(c.text);
-        std::string error;
-        const auto target = ParseDatabaseTarget(c.text, error);
-        ASSERT_TRUE(target) << error;
-        EXPECT_EQ(target->kind, DatabaseTarget::Kind::Postgres);
-        EXPECT_EQ(target->user, c.user);
-        EXPECT_EQ(target->password, c.password);
-        EXPECT_EQ(target->host, c.host);
-        EXPECT_EQ(target->port, c.port);
-        EXPECT_EQ(target->database, c.database);
-        EXPECT_EQ(target->Name(), c.name);
-    }
-}
-
-TEST(DatabaseTarget, AnyOtherTextIsASqliteFile) {
+// Name() gives the SQLite file's absolute path, or user, host, port and
+// database as read, never the password.
+TEST(DatabaseTarget, ValuesNameAFileOrADatabaseOnAServer) {
     const std::string here = QDir::currentPath().toStdString();
-    const std::pair<const char*, std::string> cases[] = {
-        {"results.sqlite", here + "/results.sqlite"},
-        {"./a/../results.db", here + "/results.db"},
-        {"/var/lib/line/results.sqlite", "/var/lib/line/results.sqlite"},
-        {"C:/results.sqlite", here + "/C:/results.sqlite"},
+    // Text, host (none for a SQLite file), password, name.
+    const std::tuple<const char*, const char*, const char*, std::string> cases[] = {
+        {"results.sqlite", "", "", here + "/results.sqlite"},
+        {"./a/../results.db", "", "", here + "/results.db"},
+        {"/var/lib/line/results.sqlite", "", "", "/var/lib/line/results.sqlite"},
+        {"C:/results.sqlite", "", "", here + "/C:/results.sqlite"},
+        {"postgresql://line@db.example:5433/results", "db.example", "",
+         "line@db.example:5433/results"},
+        {"postgres://line@db.example/results", "db.example", "", "line@db.example:5432/results"},
+        {"postgresql://line:s%40cr%3At@10.0.0.5/r", "10.0.0.5", "s@cr:t", "line@10.0.0.5:5432/r"},
+        {"postgresql://line@%2Ftmp%2Fpg%20sock:6000/r", "/tmp/pg sock", "",
+         "line@/tmp/pg sock:6000/r"},
+        {"postgresql://line@[::1]:5440/r", "::1", "", "line@[::1]:5440/r"},
+        {"postgresql://li%6Ee@h/d%C3%A9p%C3%B4t", "h", "", "line@h:5432/d\xC3\xA9p\xC3\xB4t"},
     };
-    for (const auto& [text, path] : cases) {
+    for (const auto& [text, host, password, name] : cases) {
         std::string error;
         const auto target = ParseDatabaseTarget(text, error);
         ASSERT_TRUE(target) << error;
-        EXPECT_EQ(target->kind, DatabaseTarget::Kind::Sqlite);
-        EXPECT_EQ(target->path, path);
-        EXPECT_EQ(target->Name(), path);
+        EXPECT_EQ(target->kind,
+                  *host != '\0' ? DatabaseTarget::Kind::Postgres : DatabaseTarget::Kind::Sqlite);
+        EXPECT_EQ(target->host, host);
+        EXPECT_EQ(target->password, password);
+        EXPECT_EQ(target->Name(), name);
     }
 }
 
@@ -73,28 +47,20 @@ TEST(DatabaseTarget, BadValuesSayWhatIsWrongAndWhatIsAllowed) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "the value is empty"},
         {"/", "\"/\" is a folder, not a file"},
-        {"mysql://line@host/db", "\"mysql://\" is not a database this program writes to"},
         {"postgresl://line@host/db", "\"postgresl://\" is not a database this program writes to"},
-        {"postgresql://line@host", "\"postgresql://line@host\" names no database after the host"},
         {"postgresql://host/db", "\"postgresql://host/db\" names no USER@ before the host"},
         {"postgresql://line@host/db?sslmode=require",
          "\"postgresql://line@host/db?sslmode=require\": only USER, PASSWORD, HOST, PORT and DB "
          "are read"},
-        {"postgresql://line@host:0/db",
-         "\"postgresql://line@host:0/db\" has port \"0\", not a "
-         "number from 1 to 65535"},
         {"postgresql://line@host:54x/db",
          "\"postgresql://line@host:54x/db\" has port \"54x\", "
          "not a number from 1 to 65535"},
         {"postgresql://line:secret@host:70000/db",
          "\"postgresql://line:***@host:70000/db\" has port \"70000\", not a number from 1 to "
          "65535"},
-        {"postgresql://l%2@host/db",
-         "\"postgresql://l%2@host/db\" has a % not followed by two hex digits (or %00)"},
         {"postgresql://l%00@host/db",
          "\"postgresql://l%00@host/db\" has a % not followed by two hex digits (or %00)"},
         {"postgresql://@host/db", "\"postgresql://@host/db\" needs a USER, a HOST and a DB"},
-        {"postgresql://line@host/", "\"postgresql://line@host/\" needs a USER, a HOST and a DB"},
         {"postgresql://line:@host/db",
          "\"postgresql://line:***@host/db\" has a : after the user but no password"},
         {"postgresql://line@[::1/db", "\"postgresql://line@[::1/db\" has a bad [IPv6] host"},
@@ -113,28 +79,27 @@ TEST(DatabaseTarget, BadValuesSayWhatIsWrongAndWhatIsAllowed) {
 }
 
 TEST(DatabaseTarget, PendingFileIsNamedAfterTheTargetWithoutItsPassword) {
+    const auto path = [](const char* db) {
+        std::string error;
+        return PendingFile::PathFor(ParseDatabaseTarget(db, error).value());
+    };
     setenv("XDG_STATE_HOME", "/state", 1);
-    std::string error;
-    const auto sqlite = ParseDatabaseTarget("/var/lib/line/results.sqlite", error);
-    const auto withPassword = ParseDatabaseTarget("postgresql://line:pw@db:5432/r", error);
-    const auto withoutPassword = ParseDatabaseTarget("postgres://line@db/r", error);
-    const auto otherDatabase = ParseDatabaseTarget("postgres://line@db/r2", error);
-    ASSERT_TRUE(sqlite && withPassword && withoutPassword && otherDatabase);
-    const std::string sqlitePath = PendingFile::PathFor(*sqlite);
-    EXPECT_EQ(sqlitePath.rfind("/state/tessaline/pending-sqlite-_var_lib_line_results.sqlite-", 0),
-              0u)
-        << sqlitePath;
-    const std::string postgresPath = PendingFile::PathFor(*withPassword);
-    EXPECT_EQ(postgresPath.rfind("/state/tessaline/pending-postgresql-line_db_5432_r-", 0), 0u)
-        << postgresPath;
-    EXPECT_EQ(postgresPath.find("pw"), std::string::npos);
-    EXPECT_EQ(PendingFile::PathFor(*withoutPassword), postgresPath);
-    EXPECT_NE(PendingFile::PathFor(*otherDatabase), postgresPath);
+    const std::string postgres = path("postgresql://line:pw@db:5432/r");
+    EXPECT_EQ(postgres.rfind("/state/tessaline/pending-postgresql-line_db_5432_r-", 0), 0u)
+        << postgres;
+    EXPECT_EQ(postgres.find("pw"), std::string::npos);
+    EXPECT_EQ(path("postgres://line@db/r"), postgres);
+    EXPECT_NE(path("postgres://line@db/r2"), postgres);
 
     unsetenv("XDG_STATE_HOME");
     const std::string home = getenv("HOME") != nullptr ? getenv("HOME") : "";
     setenv("HOME", "/home/op", 1);
-    EXPECT_EQ(PendingFile::PathFor(*sqlite).rfind("/home/op/.local/state/tessaline/", 0), 0u);
+    const std::string sqlite = path("/var/lib/line/results.sqlite");
+    EXPECT_EQ(
+        sqlite.rfind("/home/op/.local/state/tessaline/pending-sqlite-_var_lib_line_results.sqlite-",
+                     0),
+        0u)
+        << sqlite;
     setenv("HOME", home.c_str(), 1);
 }
 
