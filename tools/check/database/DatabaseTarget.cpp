@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QString>
 
+#include "send/HexText.h"
 #include "tools/WholeNumber.h"
 #include "tools/check/core/TextEscapes.h"
 
@@ -11,19 +12,6 @@ namespace {
 const char kAllowed[] =
     "allowed: a SQLite file path, or postgresql://USER[:PASSWORD]@HOST[:PORT]/DB "
     "(%XX for reserved characters)";
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // %XX sequences decoded; nothing for a bad sequence or a NUL, which no
 // connection parameter may hold.
@@ -37,9 +25,9 @@ std::optional<std::string> PercentDecoded(const std::string& text) {
         if (i + 2 >= text.size()) {
             return std::nullopt;
         }
-        const int high = HexDigit(text[i + 1]);
-        const int low = HexDigit(text[i + 2]);
-        if (high < 0 || low < 0 || high + low == 0) {
+        const unsigned char high = HexCharValue(text[i + 1]);
+        const unsigned char low = HexCharValue(text[i + 2]);
+        if (high > 15 || low > 15 || high + low == 0) {
             return std::nullopt;
         }
         out += static_cast<char>(high * 16 + low);
